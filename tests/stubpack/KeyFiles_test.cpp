@@ -105,7 +105,16 @@ std::string CompressedEcPrivateKeyDer(const KeyPair& pair, bool flipParity) {
 TEST(StubpackKeyFiles, ReadsBackWhatItWrites) {
   const KeyPair pair = KnownPair();
   const std::string privatePem = PrivateKeyPem(pair.d, pair.q);
-  EXPECT_EQ(privatePem.rfind("-----BEGIN PRIVATE KEY-----\n", 0), 0u);
+  // OpenSSL's PKCS #8 layout, in lines of 64 digits.
+  const std::string der =
+      Unhex("308187020100301306072a8648ce3d020106082a8648ce3d030107046d306b0201010420") +
+      std::string(pair.d.begin(), pair.d.end()) + Unhex("a14403420004") +
+      std::string(pair.q.x.begin(), pair.q.x.end()) + std::string(pair.q.y.begin(), pair.q.y.end());
+  const std::string digits = Base64(der);
+  ASSERT_EQ(digits.size(), 184u);
+  EXPECT_EQ(privatePem, "-----BEGIN PRIVATE KEY-----\n" + digits.substr(0, 64) + "\n" +
+                            digits.substr(64, 64) + "\n" + digits.substr(128) +
+                            "\n-----END PRIVATE KEY-----\n");
   KeyPair read;
   std::string error;
   ASSERT_TRUE(ReadPrivateKeyPem(privatePem, read.d, read.q, error)) << error;
@@ -113,12 +122,12 @@ TEST(StubpackKeyFiles, ReadsBackWhatItWrites) {
   EXPECT_EQ(read.q.x, pair.q.x);
   EXPECT_EQ(read.q.y, pair.q.y);
 
-  const std::string der = PublicKeyDer(pair.q);
-  EXPECT_EQ(der.size(), 91u);
+  const std::string publicDer = PublicKeyDer(pair.q);
+  EXPECT_EQ(publicDer.size(), 91u);
   // The fixed prefix of a P-256 SubjectPublicKeyInfo, then the point.
-  EXPECT_EQ(Hex(der.substr(0, 26)), "3059301306072a8648ce3d020106082a8648ce3d030107034200");
-  EXPECT_EQ(der.substr(26), '\x04' + std::string(pair.q.x.begin(), pair.q.x.end()) +
-                                std::string(pair.q.y.begin(), pair.q.y.end()));
+  EXPECT_EQ(Hex(publicDer.substr(0, 26)), "3059301306072a8648ce3d020106082a8648ce3d030107034200");
+  EXPECT_EQ(publicDer.substr(26), '\x04' + std::string(pair.q.x.begin(), pair.q.x.end()) +
+                                      std::string(pair.q.y.begin(), pair.q.y.end()));
   PublicKey readPublic;
   ASSERT_TRUE(ReadPublicKeyPem(PublicKeyPem(pair.q), readPublic, error)) << error;
   EXPECT_EQ(readPublic.x, pair.q.x);

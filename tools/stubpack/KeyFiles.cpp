@@ -6,6 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "package/UpdateSignature.h"
+
 #ifdef _WIN32
 #include <windows.h>
 // windows.h first: bcrypt.h needs its types.
@@ -377,14 +379,15 @@ bool ReadEcPrivateKey(std::string_view der, bool curveKnown, p256::Bytes32& d, p
     return false;
   }
   std::string_view parameters, publicBits, point;
-  if (reader.NextIs(kContext0) && !reader.Read(kContext0, parameters)) {
+  const bool hasParameters = reader.NextIs(kContext0);
+  if (hasParameters && !reader.Read(kContext0, parameters)) {
     error = kMalformed;
     return false;
   }
-  if (reader.NextIs(kContext1)) {
+  const bool hasPublicKey = reader.NextIs(kContext1);
+  if (hasPublicKey) {
     std::string_view wrapped;
-    if (!reader.Read(kContext1, wrapped) || !DerReader(wrapped).ReadLast(kBitString, publicBits) ||
-        !ReadPoint(publicBits, point)) {
+    if (!reader.Read(kContext1, wrapped) || !DerReader(wrapped).ReadLast(kBitString, publicBits)) {
       error = kMalformed;
       return false;
     }
@@ -393,11 +396,17 @@ bool ReadEcPrivateKey(std::string_view der, bool curveKnown, p256::Bytes32& d, p
     error = kMalformed;
     return false;
   }
-  if (parameters.data() != nullptr) {
+  // The curve first: a key of another curve is reported as such, not as a
+  // point of the wrong size.
+  if (hasParameters) {
     if (!CheckCurve(parameters, error))
       return false;
   } else if (!curveKnown) {
     error = "the EC private key does not name its curve";
+    return false;
+  }
+  if (hasPublicKey && !ReadPoint(publicBits, point)) {
+    error = kMalformed;
     return false;
   }
   // Always 32 bytes as OpenSSL writes it; shorter keys of old writers are
@@ -412,7 +421,7 @@ bool ReadEcPrivateKey(std::string_view der, bool curveKnown, p256::Bytes32& d, p
     error = "the private key is out of range";
     return false;
   }
-  if (point.data() != nullptr && !SameAs(point, q)) {
+  if (hasPublicKey && !SameAs(point, q)) {
     error = "the public key in the file does not belong to its private key";
     return false;
   }
@@ -462,38 +471,6 @@ bool HasEncryptionHeader(std::string_view body) {
          body.find("ENCRYPTED") != std::string_view::npos;
 }
 
-std::string_view StripLeadingZero(std::string_view integer) {
-  return integer.size() > 1 && integer[0] == 0 ? integer.substr(1) : integer;
-}
-
-std::string IntegerDer(const uint8_t* number) {
-  size_t skip = 0;
-  while (skip < 31 && number[skip] == 0)
-    ++skip;
-  std::string content;
-  if (number[skip] & 0x80)
-    content += '\0';
-  content += View(number + skip, 32 - skip);
-  return Tlv(kInteger, content);
-}
-
-// A non-negative INTEGER of at most 32 bytes in minimal form.
-bool ReadInteger(DerReader& reader, uint8_t* number) {
-  std::string_view content;
-  if (!reader.Read(kInteger, content) || content.empty())
-    return false;
-  if (static_cast<uint8_t>(content[0]) & 0x80)
-    return false;  // negative
-  if (content.size() > 1 && content[0] == 0 && !(static_cast<uint8_t>(content[1]) & 0x80))
-    return false;  // a leading zero that is not needed
-  content = StripLeadingZero(content);
-  if (content.size() > 32)
-    return false;
-  std::memset(number, 0, 32);
-  std::memcpy(number + 32 - content.size(), content.data(), content.size());
-  return true;
-}
-
 }  // namespace
 
 std::string PrivateKeyPem(const p256::Bytes32& d, const p256::PublicKey& q) {
@@ -531,7 +508,14 @@ bool ReadPrivateKeyPem(std::string_view text, p256::Bytes32& d, p256::PublicKey&
       error = "bad base64 in the \"" + std::string(block.label) + "\" block";
       return false;
     }
-    return pkcs8 ? ReadPkcs8(der, d, q, error) : ReadEcPrivateKey(der, false, d, q, error);
+    p256::Bytes32 readD;
+    p256::PublicKey readQ;
+    if (!(pkcs8 ? ReadPkcs8(der, readD, readQ, error)
+                : ReadEcPrivateKey(der, false, readD, readQ, error)))
+      return false;
+    d = readD;
+    q = readQ;
+    return true;
   }
   if (error.empty())
     error = "no PEM private key found (\"-----BEGIN PRIVATE KEY-----\")";
@@ -594,20 +578,14 @@ bool ReadPublicKeyPem(std::string_view text, p256::PublicKey& q, std::string& er
 }
 
 std::string SignatureToDer(const p256::Signature& rs) {
-  return Tlv(kSequence, {IntegerDer(rs.data()), IntegerDer(rs.data() + 32)});
+  return pack::EcdsaSignatureToDer(View(rs.data(), rs.size()));
 }
 
 bool SignatureFromDer(std::string_view der, p256::Signature& rs) {
-  DerReader outer(der);
-  std::string_view body;
-  if (!outer.ReadLast(kSequence, body))
+  const std::string parsed = pack::EcdsaSignatureFromDer(der);
+  if (parsed.size() != rs.size())
     return false;
-  DerReader reader(body);
-  p256::Signature parsed;
-  if (!ReadInteger(reader, parsed.data()) || !ReadInteger(reader, parsed.data() + 32) ||
-      !reader.AtEnd())
-    return false;
-  rs = parsed;
+  std::memcpy(rs.data(), parsed.data(), rs.size());
   return true;
 }
 
